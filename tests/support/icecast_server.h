@@ -1,0 +1,76 @@
+#pragma once
+
+// A real icecast2 server on loopback, owned by one test. It runs in the
+// foreground from a config generated into a fresh temporary folder, and only
+// the pid started here is ever signalled.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "support/child_process.h"
+
+namespace skyflume::test {
+
+struct IcecastOptions {
+    std::string mount = "/stream";
+    std::string sourceUser = "admin";      // the mount's own source login
+    std::string sourcePassword = "tovrz";
+    std::string generalSourcePassword = "general-source";  // user "source", any mount
+    std::string adminUser = "icecast-admin";
+    std::string adminPassword = "icecast-admin-pw";
+    uint16_t fixedPort = 0;  // 0: pick a free loopback port
+};
+
+class IcecastServer {
+public:
+    explicit IcecastServer(IcecastOptions options = {});
+    ~IcecastServer();
+    IcecastServer(const IcecastServer&) = delete;
+    IcecastServer& operator=(const IcecastServer&) = delete;
+
+    // Starts the server and waits until it accepts connections. On failure
+    // returns false and LastError() says why (including the server's log).
+    bool Start();
+    void Stop();  // SIGTERM, bounded wait, SIGKILL
+    void Kill();  // SIGKILL now: the server vanishes mid-stream
+    bool Running();
+
+    const IcecastOptions& Options() const { return options_; }
+    static std::string Host() { return "127.0.0.1"; }
+    uint16_t Port() const { return port_; }
+    // Where a listener connects: http://127.0.0.1:PORT/stream
+    std::string MountUrl() const;
+    // Where FFmpeg sends as source: icecast://user:pass@127.0.0.1:PORT/stream
+    std::string SourceUrl() const;
+    const std::string& LastError() const { return lastError_; }
+    const std::string& Folder() const { return folder_; }
+    std::string ErrorLog() const;
+
+    // Body of /status-json.xsl, empty if the server did not answer in time.
+    std::string StatusJson() const;
+    // Scalar fields of this mount's entry in the status JSON (server_name,
+    // server_description, genre, server_url, server_type, listeners, ...);
+    // nullopt while no source is on the mount.
+    std::optional<std::map<std::string, std::string>> MountStatus() const;
+    // Polls the status until a source is on the mount, or timeout.
+    bool SourceConnected(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    // Polls the status until the mount has no source, or timeout.
+    bool SourceGone(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
+private:
+    bool StartOnce(uint16_t port);
+    bool PrepareFolder();
+    void WriteConfig(uint16_t port) const;
+    void RemoveFolder();
+
+    IcecastOptions options_;
+    std::string folder_;
+    uint16_t port_ = 0;
+    ChildProcess process_;
+    std::string lastError_;
+};
+
+}  // namespace skyflume::test
