@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+
+class SXApplication;
+
+// Where one stream run connects and what it announces. The stream control
+// builds it before starting the worker and frees it later; the worker only
+// reads it. Texts are UTF-8.
+struct StreamParams {
+    // The host that made the station texts, which go back through its FreeUtf8.
+    // Not counted.
+    SXApplication* host = nullptr;
+    // "icecast://user:password@host:port/mount", credentials included, in a
+    // heap buffer of kStreamUrlCapacity bytes owned by the record.
+    char* url = nullptr;
+    // Station texts from the host's WideToUtf8; each may be absent, and an
+    // absent one is not announced.
+    char* radioName = nullptr;
+    char* radioDescription = nullptr;
+    char* radioGenre = nullptr;
+    char* radioWebsite = nullptr;
+};
+
+// Bytes of the url buffer: at most 511 bytes of text and the terminator.
+constexpr std::size_t kStreamUrlCapacity = 512;
