@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -95,6 +96,11 @@ TEST(IcecastFixture, ListenerHearsAnMp3SourceAndEndsWhenTheServerDies) {
     EXPECT_TRUE(after.error.empty()) << after.error;
     EXPECT_GE(after.framesDecoded, heard.framesDecoded);
 
+    const uint16_t port = server.Port();
+    ASSERT_TRUE(server.Start()) << server.LastError();
+    EXPECT_EQ(server.Port(), port);
+    EXPECT_FALSE(server.MountStatus().has_value());
+
     // The source loses its server too and gives up on its own.
     const auto status = source.WaitFor(10s);
     ASSERT_TRUE(status.has_value());
@@ -123,6 +129,21 @@ TEST(IcecastFixture, MountOnlyAcceptsItsOwnSourceCredentials) {
     EXPECT_TRUE(server.SourceConnected(5s)) << server.ErrorLog();
     right.Terminate();
     EXPECT_TRUE(server.SourceGone(5s));
+}
+
+TEST(IcecastFixture, RunsOnARequestedPort) {
+    uint16_t port = 0;
+    {
+        IcecastServer first;
+        ASSERT_TRUE(first.Start()) << first.LastError();
+        port = first.Port();
+    }
+    IcecastServer server(IcecastOptions{.fixedPort = port});
+    ASSERT_TRUE(server.Start()) << server.LastError();
+    EXPECT_EQ(server.Port(), port);
+    EXPECT_EQ(server.MountUrl(), "http://127.0.0.1:" + std::to_string(port) + "/stream");
+    EXPECT_EQ(server.SourceUrl(), "icecast://admin:tovrz@127.0.0.1:" + std::to_string(port) + "/stream");
+    EXPECT_FALSE(server.StatusJson().empty()) << server.ErrorLog();
 }
 
 TEST(IcecastFixture, ListenerReportsAMountWithoutSource) {
