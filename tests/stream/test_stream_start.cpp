@@ -1,0 +1,245 @@
+// Starting a stream: the host's checks, the validation of the connection
+// texts, the URL and station texts for the worker, and what the start
+// prepares. Starts that get through run a real worker against a loopback
+// port that refuses it, so each ends at once with "stream create error".
+
+#include <cstring>
+#include <string>
+
+#include "broadcast/stream_url.h"
+#include "stream/plugin_under_test.h"
+
+namespace skyflume::test {
+namespace {
+
+struct ExpectedMessage {
+    bool boxed;
+    int32_t kind;
+    std::string caption;
+    std::string text;
+};
+
+std::vector<ExpectedMessage> MessagesOf(const RecordingApplication& application) {
+    std::vector<ExpectedMessage> messages;
+    for (const auto& message : application.Messages()) {
+        EXPECT_EQ(message.reserved, 0);
+        messages.push_back({message.boxed, message.kind, Narrow(message.caption), Narrow(message.text)});
+    }
+    return messages;
+}
+
+bool operator==(const ExpectedMessage& a, const ExpectedMessage& b) {
+    return a.boxed == b.boxed && a.kind == b.kind && a.caption == b.caption && a.text == b.text;
+}
+
+void PrintTo(const ExpectedMessage& message, std::ostream* out) {
+    *out << (message.boxed ? "box " : "message ") << message.kind << " \"" << message.caption << "\": \""
+         << message.text << "\"";
+}
+
+ExpectedMessage ErrorBox(const std::string& text) {
+    return {true, 80, "Error", text};
+}
+
+class StreamStartTest : public StreamControlTest {
+protected:
+    // Nothing of a start happened: Idle, controls enabled, no record, no worker.
+    void ExpectStillIdle() {
+        EXPECT_EQ(settings.Status(), "Status: ok");
+        EXPECT_TRUE(settings.ButtonEnabled());
+        EXPECT_EQ(settings.EnabledInputs(), static_cast<int>(std::size(kInputControls)));
+        EXPECT_TRUE(settings.Closable());
+        EXPECT_EQ(Worker().streamParams, nullptr);
+        EXPECT_EQ(Worker().threadHandle, nullptr);
+    }
+    // Clicks Stream towards the refusing port and waits for the worker's end.
+    void StartAndFinish() {
+        settings.Click();
+        ASSERT_TRUE(application.WaitForEvent(kEventStreamEnded, kEventTimeout));
+    }
+
+    LoopbackPort refusing{LoopbackPort::Kind::Refusing};
+};
+
+TEST_F(StreamStartTest, HostChecksRunInOrderAndOnlyTheFirstFailureIsShown) {
+    struct Case {
+        int32_t started, formatProcessing, processAudio;
+        ExpectedMessage message;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {false, 0, "Skyflume Plug-In", "Error: Sonaplex not started!"}},
+        {1, 0, 0, {false, 0, "Skyflume Plug-In", "Error: Please set Stream Format to Processing Format!"}},
+        {1, 1, 0, {false, 0, "Skyflume Plug - In", "Error: Please turn on Process Audio option!"}},
+    };
+    for (const Case& check : cases) {
+        application.started = check.started;
+        application.streamFormatProcessing = check.formatProcessing;
+        application.processAudioEnabled = check.processAudio;
+        const size_t before = application.Messages().size();
+        settings.Click();
+        ASSERT_EQ(application.Messages().size(), before + 1);
+        EXPECT_EQ(MessagesOf(application).back(), check.message);
+        ExpectStillIdle();
+    }
+}
+
+TEST_F(StreamStartTest, EachEmptyConnectionTextRefusesTheStartWithItsOwnMessage) {
+    const std::pair<Control, std::string> fields[] = {
+        {kServerHostBox, "Invalid server host name!"}, {kServerPortBox, "Invalid server port!"},
+        {kMountPointBox, "Invalid mount point!"},      {kUserNameBox, "Invalid user name!"},
+        {kPasswordBox, "Invalid password!"},
+    };
+    // A toolkit may hand out an empty box as none or as an empty string.
+    for (const bool emptyAsNone : {true, false}) {
+        toolkit.SetEmptyTextAsNone(emptyAsNone);
+        for (const auto& [box, message] : fields) {
+            settings.TypeServer(refusing.Number(), "/stream", "admin", "tovrz");
+            settings.Type(box, "");
+            const size_t before = application.Messages().size();
+            settings.Click();
+            ASSERT_EQ(application.Messages().size(), before + 1) << message;
+            EXPECT_EQ(MessagesOf(application).back(), ErrorBox(message));
+            ExpectStillIdle();
+        }
+    }
+}
+
+TEST_F(StreamStartTest, TheFirstEmptyConnectionTextWins) {
+    settings.Type(kServerHostBox, "");
+    settings.Type(kServerPortBox, "");
+    settings.Click();
+    EXPECT_EQ(MessagesOf(application), std::vector{ErrorBox("Invalid server host name!")});
+}
+
+TEST_F(StreamStartTest, TextsGoIntoTheUrlAsTypedAndEmptyStationTextsGoOutAsNone) {
+    settings.Type(kServerHostBox, "  ");
+    settings.Type(kServerPortBox, "port");
+    settings.Type(kMountPointBox, "live");
+    settings.Type(kRadioNameBox, "");
+    settings.Type(kRadioDescriptionBox, "");
+    settings.Type(kRadioGenreBox, "");
+    settings.Type(kRadioWebsiteBox, "");
+    ASSERT_TRUE(object->PrepareStreamParams());
+    const StreamParams& params = *Worker().streamParams;
+    EXPECT_EQ(params.host, &application);
+    // Blanks and letters pass; the mount point follows the port directly.
+    EXPECT_STREQ(params.url, "icecast://admin:tovrz@  :portlive");
+    EXPECT_STREQ(params.radioName, "none");
+    EXPECT_STREQ(params.radioDescription, "none");
+    EXPECT_STREQ(params.radioGenre, "none");
+    EXPECT_STREQ(params.radioWebsite, "none");
+    EXPECT_TRUE(application.Messages().empty());
+}
+
+TEST_F(StreamStartTest, StationTextsGoOutInUtf8) {
+    toolkit.TypeText(settings.At(kRadioNameBox), SX_TEXT("Radio K\u00f6ln"));
+    settings.Type(kRadioDescriptionBox, "Talk");
+    settings.Type(kRadioGenreBox, "News");
+    settings.Type(kRadioWebsiteBox, "https://radio.example/");
+    ASSERT_TRUE(object->PrepareStreamParams());
+    const StreamParams& params = *Worker().streamParams;
+    EXPECT_STREQ(params.url, "icecast://admin:tovrz@localhost:8384/stream");
+    EXPECT_STREQ(params.radioName, "Radio K\xC3\xB6ln");
+    EXPECT_STREQ(params.radioDescription, "Talk");
+    EXPECT_STREQ(params.radioGenre, "News");
+    EXPECT_STREQ(params.radioWebsite, "https://radio.example/");
+}
+
+TEST_F(StreamStartTest, CredentialsAreEncodedSoThatTheyCannotMoveTheServer) {
+    settings.Type(kUserNameBox, "me@home");
+    settings.Type(kPasswordBox, "p@127.0.0.1:9999/x");
+    ASSERT_TRUE(object->PrepareStreamParams());
+    EXPECT_STREQ(Url(), "icecast://me%40home:p%40127.0.0.1%3A9999%2Fx@localhost:8384/stream");
+}
+
+TEST(StreamUrlTest, EncodesEveryByteOfTheLoginButTheUnreservedOnesAndNothingElse) {
+    EXPECT_EQ(ComposeStreamUrl("source", "p@ss:w/rd%x", "127.0.0.1", "8000", "/live"),
+              "icecast://source:p%40ss%3Aw%2Frd%25x@127.0.0.1:8000/live");
+    EXPECT_EQ(ComposeStreamUrl("AZaz09-._~", "? #[]+&= \"", "h", "1", "/m"),
+              "icecast://AZaz09-._~:%3F%20%23%5B%5D%2B%26%3D%20%22@h:1/m");
+    // Every byte of a character that takes several in UTF-8, in upper-case hex.
+    EXPECT_EQ(ComposeStreamUrl("j\xC3\xA9r\xC3\xB4me", "\xE2\x82\xAC", "h", "1", "/m"),
+              "icecast://j%C3%A9r%C3%B4me:%E2%82%AC@h:1/m");
+    // Host, port and mount point stay as typed, whatever they hold.
+    EXPECT_EQ(ComposeStreamUrl("u", "p", "a b@c", "80%", "x?y#z"), "icecast://u:p@a b@c:80%x?y#z");
+}
+
+// What the default settings put in front of the mount point.
+constexpr size_t kUrlBeforeMount = std::char_traits<char>::length("icecast://admin:tovrz@localhost:8384");
+
+TEST_F(StreamStartTest, AUrlOfAtMost511BytesIsAccepted) {
+    settings.Type(kMountPointBox, "/" + std::string(511 - kUrlBeforeMount - 1, 'm'));
+    ASSERT_TRUE(object->PrepareStreamParams());
+    EXPECT_EQ(std::strlen(Url()), 511u);
+    EXPECT_TRUE(application.Messages().empty());
+}
+
+TEST_F(StreamStartTest, ALongerUrlRefusesTheStartWithOneMessage) {
+    // One byte too many, reached only through the encoding of the password.
+    settings.Type(kMountPointBox, "/" + std::string(511 - kUrlBeforeMount - 2, 'm'));
+    settings.Type(kPasswordBox, "tovr/");
+    settings.Click();
+    EXPECT_EQ(MessagesOf(application), std::vector{ErrorBox("Server address and login too long!")});
+    ExpectStillIdle();
+}
+
+TEST_F(StreamStartTest, AStartPreparesTheWorkerAndShowsConnecting) {
+    application.sampleRate = 48000;
+    settings.TypeServer(refusing.Number(), "/stream", "admin", "tovrz");
+    struct Case {
+        int32_t sampleRateItem, bitRateItem;
+        int32_t outputRate, kbps;
+    };
+    for (const Case& rates : {Case{0, 4, 44100, 128}, Case{1, 0, 48000, 64}, Case{1, 9, 48000, 320}}) {
+        toolkit.PickItem(settings.At(kSampleRateCombo), rates.sampleRateItem);
+        toolkit.PickItem(settings.At(kBitRateCombo), rates.bitRateItem);
+        // Left over from an earlier run; the start must not inherit them.
+        Worker().stagedFrames = 77;
+        Worker().stopRequested = true;
+
+        settings.Click();
+        EXPECT_EQ(Worker().stagedFrames, 0);
+        EXPECT_FALSE(Worker().stopRequested);
+        EXPECT_EQ(Worker().codecId, 86017);
+        EXPECT_EQ(Worker().inputSampleRate, 48000);
+        EXPECT_EQ(Worker().outputSampleRate, rates.outputRate);
+        EXPECT_EQ(Worker().bitRateKbps, rates.kbps);
+        EXPECT_EQ(settings.Status(), "Status: connecting...");
+        EXPECT_FALSE(settings.ButtonEnabled());
+        EXPECT_EQ(settings.EnabledInputs(), 0);
+        EXPECT_FALSE(settings.Closable());
+
+        ASSERT_TRUE(application.WaitForEvent(kEventStreamEnded, kEventTimeout));
+        EXPECT_EQ(settings.Status(), "Status: stream create error.");
+        EXPECT_EQ(settings.ButtonCaption(), "Stream");
+        EXPECT_TRUE(settings.ButtonEnabled());
+        EXPECT_EQ(settings.EnabledInputs(), static_cast<int>(std::size(kInputControls)));
+        EXPECT_TRUE(settings.Closable());
+        EXPECT_EQ(Worker().threadHandle, nullptr);
+    }
+    EXPECT_TRUE(application.Messages().empty());
+}
+
+TEST_F(StreamStartTest, TheRecordOfTheLastStreamStaysUntilTheNextStartWhichFreesItBeforeValidating) {
+    settings.TypeServer(refusing.Number(), "/stream", "admin", "tovrz");
+    StartAndFinish();
+    ASSERT_NE(Worker().streamParams, nullptr);
+
+    settings.Type(kServerHostBox, "");
+    settings.Click();
+    EXPECT_EQ(MessagesOf(application), std::vector{ErrorBox("Invalid server host name!")});
+    EXPECT_EQ(Worker().streamParams, nullptr);
+}
+
+TEST_F(StreamStartTest, AClickWithoutTheStreamButtonStartsNothing) {
+    toolkit.RequestClose(settings.Window());
+    ASSERT_EQ(toolkit.OpenWindow(), nullptr);
+    // No window: no stream button either, and none must not match it.
+    object->OnButtonClicked(nullptr);
+    EXPECT_TRUE(application.Messages().empty());
+    EXPECT_EQ(Worker().threadHandle, nullptr);
+    EXPECT_EQ(Worker().streamParams, nullptr);
+}
+
+}  // namespace
+}  // namespace skyflume::test
