@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 class SXApplication;
 
@@ -12,7 +13,7 @@ struct StreamParams {
     // Not counted.
     SXApplication* host = nullptr;
     // "icecast://user:password@host:port/mount", credentials included, in a
-    // heap buffer of kStreamUrlCapacity bytes owned by the record.
+    // heap buffer of kStreamUrlCapacity bytes (new[]) owned by the record.
     char* url = nullptr;
     // Station texts from the host's WideToUtf8; each may be absent, and an
     // absent one is not announced.
@@ -24,3 +25,12 @@ struct StreamParams {
 
 // Bytes of the url buffer: at most 511 bytes of text and the terminator.
 constexpr std::size_t kStreamUrlCapacity = 512;
+
+// Frees the url buffer, gives each station text back to the record's host and
+// deletes the record (made with new).
+void FreeStreamParams(StreamParams* record);
+
+struct StreamParamsDeleter {
+    void operator()(StreamParams* record) const { FreeStreamParams(record); }
+};
+using StreamParamsPtr = std::unique_ptr<StreamParams, StreamParamsDeleter>;
