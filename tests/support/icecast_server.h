@@ -2,15 +2,17 @@
 
 // A real icecast2 server on loopback, owned by one test. It runs in the
 // foreground from a config generated into a fresh temporary folder, and only
-// the pid started here is ever signalled.
+// the pid started for it is ever signalled. On Linux the test's own process
+// starts it; a Windows test program under Wine has the test services host
+// start it on the Linux side (support/service_messages.h).
 
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
-
-#include "support/child_process.h"
+#include <sys/types.h>
 
 namespace skyflume::test {
 
@@ -39,8 +41,9 @@ public:
     void Kill();  // SIGKILL now: the server vanishes mid-stream
     bool Running();
     // The server's process, for a caller that holds it up (SIGSTOP) and lets
-    // it go on (SIGCONT); -1 while none runs.
-    pid_t Pid() const { return process_.Pid(); }
+    // it go on (SIGCONT); -1 while none runs, and under Wine, where the
+    // process runs on the Linux side.
+    pid_t Pid() const;
 
     const IcecastOptions& Options() const { return options_; }
     static std::string Host() { return "127.0.0.1"; }
@@ -50,7 +53,8 @@ public:
     // Where FFmpeg sends as source: icecast://user:pass@127.0.0.1:PORT/stream
     std::string SourceUrl() const;
     const std::string& LastError() const { return lastError_; }
-    const std::string& Folder() const { return folder_; }
+    // The server's folder on the Linux side.
+    std::string Folder() const;
     std::string ErrorLog() const;
 
     // Body of /status-json.xsl, empty if the server did not answer in time.
@@ -65,16 +69,13 @@ public:
     bool SourceGone(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
 private:
-    bool StartOnce(uint16_t port);
-    bool PrepareFolder();
-    void WriteConfig(uint16_t port) const;
-    void RemoveFolder();
+    // The server process with its folder, or the host's server for this program.
+    struct Instance;
 
     IcecastOptions options_;
-    std::string folder_;
     uint16_t port_ = 0;
-    ChildProcess process_;
     std::string lastError_;
+    std::unique_ptr<Instance> instance_;
 };
 
 }  // namespace skyflume::test
