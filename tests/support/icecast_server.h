@@ -45,14 +45,14 @@ public:
     // process runs on the Linux side.
     pid_t Pid() const;
 
-    const IcecastOptions& Options() const { return options_; }
+    const IcecastOptions& Options() const { return options; }
     static std::string Host() { return "127.0.0.1"; }
-    uint16_t Port() const { return port_; }
+    uint16_t Port() const { return port; }
     // Where a listener connects: http://127.0.0.1:PORT/stream
     std::string MountUrl() const;
     // Where FFmpeg sends as source: icecast://user:pass@127.0.0.1:PORT/stream
     std::string SourceUrl() const;
-    const std::string& LastError() const { return lastError_; }
+    const std::string& LastError() const { return lastError; }
     // The server's folder on the Linux side.
     std::string Folder() const;
     std::string ErrorLog() const;
@@ -72,10 +72,10 @@ private:
     // The server process with its folder, or the host's server for this program.
     struct Instance;
 
-    IcecastOptions options_;
-    uint16_t port_ = 0;
-    std::string lastError_;
-    std::unique_ptr<Instance> instance_;
+    IcecastOptions options;
+    uint16_t port = 0;
+    std::string lastError;
+    std::unique_ptr<Instance> instance;
 };
 
 }  // namespace skyflume::test
