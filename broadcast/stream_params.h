@@ -1,36 +1,29 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <string>
 
-class SXApplication;
-
-// Where one stream run connects and what it announces. The stream control
-// builds it before starting the worker and frees it later; the worker only
-// reads it. Texts are UTF-8.
+// Where one stream run connects, what it announces and how it encodes. The
+// stream control builds it for a start; the run keeps it until the next
+// start or the unload, and its worker only reads it. Texts are UTF-8.
 struct StreamParams {
-    // The host that made the station texts, which go back through its FreeUtf8.
-    // Not counted.
-    SXApplication* host = nullptr;
-    // "icecast://user:password@host:port/mount", credentials included, in a
-    // heap buffer of kStreamUrlCapacity bytes (new[]) owned by the record.
-    char* url = nullptr;
-    // Station texts from the host's WideToUtf8; each may be absent, and an
-    // absent one is not announced.
-    char* radioName = nullptr;
-    char* radioDescription = nullptr;
-    char* radioGenre = nullptr;
-    char* radioWebsite = nullptr;
+    // "icecast://user:password@host:port/mount", credentials included, shorter
+    // than kStreamUrlCapacity bytes.
+    std::string url;
+    // Station texts; an empty one is not announced.
+    std::string radioName;
+    std::string radioDescription;
+    std::string radioGenre;
+    std::string radioWebsite;
+    int32_t codecId = 0;
+    int32_t inputSampleRate = 0;
+    int32_t outputSampleRate = 0;
+    int32_t bitRateKbps = 0;
+    // Time stamp of the first encoded sample. The counter is 64-bit so that a
+    // station can stay on air for longer than 2^31 samples (about 12 hours).
+    int64_t firstSampleTime = 0;
 };
 
-// Bytes of the url buffer: at most 511 bytes of text and the terminator.
+// Room for a URL: at most 511 bytes of text and a terminator.
 constexpr std::size_t kStreamUrlCapacity = 512;
-
-// Frees the url buffer, gives each station text back to the record's host and
-// deletes the record (made with new).
-void FreeStreamParams(StreamParams* record);
-
-struct StreamParamsDeleter {
-    void operator()(StreamParams* record) const { FreeStreamParams(record); }
-};
-using StreamParamsPtr = std::unique_ptr<StreamParams, StreamParamsDeleter>;

@@ -5,8 +5,11 @@
 // Linux, after the 3 s network time-out under Wine, where FFmpeg's Windows
 // build does not see the connection refused.
 
-#include <cstring>
 #include <string>
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
 
 #include "broadcast/stream_url.h"
 #include "stream/stream_control_fixture.h"
@@ -47,8 +50,8 @@ protected:
     // Nothing of a start happened: Idle, controls enabled, no record, no worker.
     void ExpectStillIdle() {
         settings.ExpectIdleWith("Status: ok");
-        EXPECT_EQ(Worker().streamParams, nullptr);
-        EXPECT_EQ(Worker().threadHandle, nullptr);
+        EXPECT_EQ(Worker().Parameters(), nullptr);
+        EXPECT_FALSE(Worker().Exists());
     }
     // Clicks Stream towards the refusing port and waits for the worker's end.
     void StartAndFinish() {
@@ -87,7 +90,7 @@ TEST_F(StreamStartTest, ASampleRateNoAudioDeviceHasIsRefusedBeforeAnythingIsMade
         application.sampleRate = rate;
         settings.Click();
         settings.ExpectIdleWith("Status: unusable host sample rate.");
-        EXPECT_EQ(Worker().streamParams, nullptr);
+        EXPECT_EQ(Worker().Parameters(), nullptr);
         EXPECT_EQ(application.ThreadsStarted(), 0);
     }
 }
@@ -128,15 +131,14 @@ TEST_F(StreamStartTest, TextsGoIntoTheUrlAsTypedAndEmptyStationTextsGoOutAsNone)
     settings.Type(kRadioDescriptionBox, "");
     settings.Type(kRadioGenreBox, "");
     settings.Type(kRadioWebsiteBox, "");
-    ASSERT_TRUE(object->PrepareStreamParams());
-    const StreamParams& params = *Worker().streamParams;
-    EXPECT_EQ(params.host, &application);
+    const std::optional<StreamParams> params = object->PrepareStreamParams();
+    ASSERT_TRUE(params);
     // Blanks and letters pass; the mount point follows the port directly.
-    EXPECT_STREQ(params.url, "icecast://admin:tovrz@  :portlive");
-    EXPECT_STREQ(params.radioName, "none");
-    EXPECT_STREQ(params.radioDescription, "none");
-    EXPECT_STREQ(params.radioGenre, "none");
-    EXPECT_STREQ(params.radioWebsite, "none");
+    EXPECT_EQ(params->url, "icecast://admin:tovrz@  :portlive");
+    EXPECT_EQ(params->radioName, "none");
+    EXPECT_EQ(params->radioDescription, "none");
+    EXPECT_EQ(params->radioGenre, "none");
+    EXPECT_EQ(params->radioWebsite, "none");
     EXPECT_TRUE(application.Messages().empty());
 }
 
@@ -145,20 +147,20 @@ TEST_F(StreamStartTest, StationTextsGoOutInUtf8) {
     settings.Type(kRadioDescriptionBox, "Talk");
     settings.Type(kRadioGenreBox, "News");
     settings.Type(kRadioWebsiteBox, "https://radio.example/");
-    ASSERT_TRUE(object->PrepareStreamParams());
-    const StreamParams& params = *Worker().streamParams;
-    EXPECT_STREQ(params.url, "icecast://admin:tovrz@localhost:8384/stream");
-    EXPECT_STREQ(params.radioName, "Radio K\xC3\xB6ln");
-    EXPECT_STREQ(params.radioDescription, "Talk");
-    EXPECT_STREQ(params.radioGenre, "News");
-    EXPECT_STREQ(params.radioWebsite, "https://radio.example/");
+    const std::optional<StreamParams> params = object->PrepareStreamParams();
+    ASSERT_TRUE(params);
+    EXPECT_EQ(params->url, "icecast://admin:tovrz@localhost:8384/stream");
+    EXPECT_EQ(params->radioName, "Radio K\xC3\xB6ln");
+    EXPECT_EQ(params->radioDescription, "Talk");
+    EXPECT_EQ(params->radioGenre, "News");
+    EXPECT_EQ(params->radioWebsite, "https://radio.example/");
 }
 
 TEST_F(StreamStartTest, CredentialsAreEncodedSoThatTheyCannotMoveTheServer) {
     settings.Type(kUserNameBox, "me@home");
     settings.Type(kPasswordBox, "p@127.0.0.1:9999/x");
-    ASSERT_TRUE(object->PrepareStreamParams());
-    EXPECT_STREQ(Url(), "icecast://me%40home:p%40127.0.0.1%3A9999%2Fx@localhost:8384/stream");
+    EXPECT_EQ(object->PrepareStreamParams().value().url,
+              "icecast://me%40home:p%40127.0.0.1%3A9999%2Fx@localhost:8384/stream");
 }
 
 TEST(StreamUrlTest, EncodesEveryByteOfTheLoginButTheUnreservedOnesAndNothingElse) {
@@ -178,8 +180,7 @@ constexpr size_t kUrlBeforeMount = std::char_traits<char>::length("icecast://adm
 
 TEST_F(StreamStartTest, AUrlOfAtMost511BytesIsAccepted) {
     settings.Type(kMountPointBox, "/" + std::string(511 - kUrlBeforeMount - 1, 'm'));
-    ASSERT_TRUE(object->PrepareStreamParams());
-    EXPECT_EQ(std::strlen(Url()), 511u);
+    EXPECT_EQ(object->PrepareStreamParams().value().url.size(), 511u);
     EXPECT_TRUE(application.Messages().empty());
 }
 
@@ -202,22 +203,17 @@ TEST_F(StreamStartTest, AStartPreparesTheWorkerAndShowsConnecting) {
     for (const Case& rates : {Case{0, 4, 44100, 128}, Case{1, 0, 48000, 64}, Case{1, 9, 48000, 320}}) {
         toolkit.PickItem(settings.At(kSampleRateCombo), rates.sampleRateItem);
         toolkit.PickItem(settings.At(kBitRateCombo), rates.bitRateItem);
-        // Left over from an earlier run; the start must not inherit them.
-        Worker().stagedFrames = 77;
-        Worker().stopRequested = true;
-
         settings.Click();
-        EXPECT_EQ(Worker().stagedFrames, 0);
-        EXPECT_FALSE(Worker().stopRequested);
-        EXPECT_EQ(Worker().codecId, 86017);
-        EXPECT_EQ(Worker().inputSampleRate, 48000);
-        EXPECT_EQ(Worker().outputSampleRate, rates.outputRate);
-        EXPECT_EQ(Worker().bitRateKbps, rates.kbps);
+        const StreamParams& params = *Worker().Parameters();
+        EXPECT_EQ(params.codecId, AV_CODEC_ID_MP3);
+        EXPECT_EQ(params.inputSampleRate, 48000);
+        EXPECT_EQ(params.outputSampleRate, rates.outputRate);
+        EXPECT_EQ(params.bitRateKbps, rates.kbps);
         settings.ExpectConnecting();
 
         ASSERT_TRUE(application.WaitForEvent(kEventStreamEnded, kEventTimeout));
         settings.ExpectIdleWith("Status: stream create error.");
-        EXPECT_EQ(Worker().threadHandle, nullptr);
+        EXPECT_FALSE(Worker().Exists());
     }
     EXPECT_TRUE(application.Messages().empty());
 }
@@ -225,12 +221,12 @@ TEST_F(StreamStartTest, AStartPreparesTheWorkerAndShowsConnecting) {
 TEST_F(StreamStartTest, TheRecordOfTheLastStreamStaysUntilTheNextStartWhichFreesItBeforeValidating) {
     settings.TypeServer(refusing.Port(), "/stream", "admin", "tovrz");
     StartAndFinish();
-    ASSERT_NE(Worker().streamParams, nullptr);
+    ASSERT_NE(Worker().Parameters(), nullptr);
 
     settings.Type(kServerHostBox, "");
     settings.Click();
     EXPECT_EQ(MessagesOf(application), std::vector{ErrorBox("Invalid server host name!")});
-    EXPECT_EQ(Worker().streamParams, nullptr);
+    EXPECT_EQ(Worker().Parameters(), nullptr);
 }
 
 TEST_F(StreamStartTest, AClickWithoutTheStreamButtonStartsNothing) {
@@ -239,8 +235,8 @@ TEST_F(StreamStartTest, AClickWithoutTheStreamButtonStartsNothing) {
     // No window: no stream button either, and none must not match it.
     object->OnButtonClicked(nullptr);
     EXPECT_TRUE(application.Messages().empty());
-    EXPECT_EQ(Worker().threadHandle, nullptr);
-    EXPECT_EQ(Worker().streamParams, nullptr);
+    EXPECT_FALSE(Worker().Exists());
+    EXPECT_EQ(Worker().Parameters(), nullptr);
 }
 
 }  // namespace
