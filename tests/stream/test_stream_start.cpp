@@ -5,6 +5,8 @@
 // Linux, after the 3 s network time-out under Wine, where FFmpeg's Windows
 // build does not see the connection refused.
 
+#include <array>
+#include <cstring>
 #include <string>
 
 extern "C" {
@@ -123,46 +125,6 @@ TEST_F(StreamStartTest, TheFirstEmptyConnectionTextWins) {
     EXPECT_EQ(MessagesOf(application), std::vector{ErrorBox("Invalid server host name!")});
 }
 
-TEST_F(StreamStartTest, TextsGoIntoTheUrlAsTypedAndEmptyStationTextsGoOutAsNone) {
-    settings.Type(kServerHostBox, "  ");
-    settings.Type(kServerPortBox, "port");
-    settings.Type(kMountPointBox, "live");
-    settings.Type(kRadioNameBox, "");
-    settings.Type(kRadioDescriptionBox, "");
-    settings.Type(kRadioGenreBox, "");
-    settings.Type(kRadioWebsiteBox, "");
-    const std::optional<StreamParams> params = object->PrepareStreamParams();
-    ASSERT_TRUE(params);
-    // Blanks and letters pass; the mount point follows the port directly.
-    EXPECT_EQ(params->url, "icecast://admin:tovrz@  :portlive");
-    EXPECT_EQ(params->radioName, "none");
-    EXPECT_EQ(params->radioDescription, "none");
-    EXPECT_EQ(params->radioGenre, "none");
-    EXPECT_EQ(params->radioWebsite, "none");
-    EXPECT_TRUE(application.Messages().empty());
-}
-
-TEST_F(StreamStartTest, StationTextsGoOutInUtf8) {
-    toolkit.TypeText(settings.At(kRadioNameBox), SX_TEXT("Radio K\u00f6ln"));
-    settings.Type(kRadioDescriptionBox, "Talk");
-    settings.Type(kRadioGenreBox, "News");
-    settings.Type(kRadioWebsiteBox, "https://radio.example/");
-    const std::optional<StreamParams> params = object->PrepareStreamParams();
-    ASSERT_TRUE(params);
-    EXPECT_EQ(params->url, "icecast://admin:tovrz@localhost:8384/stream");
-    EXPECT_EQ(params->radioName, "Radio K\xC3\xB6ln");
-    EXPECT_EQ(params->radioDescription, "Talk");
-    EXPECT_EQ(params->radioGenre, "News");
-    EXPECT_EQ(params->radioWebsite, "https://radio.example/");
-}
-
-TEST_F(StreamStartTest, CredentialsAreEncodedSoThatTheyCannotMoveTheServer) {
-    settings.Type(kUserNameBox, "me@home");
-    settings.Type(kPasswordBox, "p@127.0.0.1:9999/x");
-    EXPECT_EQ(object->PrepareStreamParams().value().url,
-              "icecast://me%40home:p%40127.0.0.1%3A9999%2Fx@localhost:8384/stream");
-}
-
 TEST(StreamUrlTest, EncodesEveryByteOfTheLoginButTheUnreservedOnesAndNothingElse) {
     EXPECT_EQ(ComposeStreamUrl("source", "p@ss:w/rd%x", "127.0.0.1", "8000", "/live"),
               "icecast://source:p%40ss%3Aw%2Frd%25x@127.0.0.1:8000/live");
@@ -176,17 +138,71 @@ TEST(StreamUrlTest, EncodesEveryByteOfTheLoginButTheUnreservedOnesAndNothingElse
 }
 
 // What the default settings put in front of the mount point.
-constexpr size_t kUrlBeforeMount = std::char_traits<char>::length("icecast://admin:tovrz@localhost:8384");
+constexpr char kDefaultUrl[] = "icecast://admin:tovrz@localhost:8384";
+const std::string kLongestMount = "/" + std::string(511 - std::strlen(kDefaultUrl) - 1, 'm');
 
-TEST_F(StreamStartTest, AUrlOfAtMost511BytesIsAccepted) {
-    settings.Type(kMountPointBox, "/" + std::string(511 - kUrlBeforeMount - 1, 'm'));
-    EXPECT_EQ(object->PrepareStreamParams().value().url.size(), 511u);
+// Texts typed into the window, and the URL and the station texts (name,
+// description, genre, website) that they give the worker.
+struct TypedTexts {
+    std::string name;
+    std::vector<std::pair<Control, HostText>> typed;
+    std::array<std::string, 5> given;
+};
+
+void PrintTo(const TypedTexts& texts, std::ostream* out) {
+    *out << texts.name;
+}
+
+class TypedTextsTest : public StreamControlTest, public testing::WithParamInterface<TypedTexts> {};
+
+TEST_P(TypedTextsTest, GiveTheWorkerItsUrlAndStationTexts) {
+    for (const auto& [box, text] : GetParam().typed) {
+        toolkit.TypeText(settings.At(box), text);
+    }
+    const std::optional<StreamParams> params = object->PrepareStreamParams();
+    ASSERT_TRUE(params);
+    EXPECT_EQ((std::array{params->url, params->radioName, params->radioDescription, params->radioGenre,
+                          params->radioWebsite}),
+              GetParam().given);
     EXPECT_TRUE(application.Messages().empty());
 }
 
+const std::string kDefaultStation[] = {"My Radio Station", "My Radio Station Description", "Music",
+                                       "https://example.com/"};
+
+INSTANTIATE_TEST_SUITE_P(StreamStart, TypedTextsTest,
+                         testing::Values(
+                             // Blanks and letters pass; the mount point follows the port directly.
+                             TypedTexts{"TextsGoIntoTheUrlAsTypedAndEmptyStationTextsGoOutAsNone",
+                                        {{kServerHostBox, Text("  ")},
+                                         {kServerPortBox, Text("port")},
+                                         {kMountPointBox, Text("live")},
+                                         {kRadioNameBox, {}},
+                                         {kRadioDescriptionBox, {}},
+                                         {kRadioGenreBox, {}},
+                                         {kRadioWebsiteBox, {}}},
+                                        {"icecast://admin:tovrz@  :portlive", "none", "none", "none", "none"}},
+                             TypedTexts{"StationTextsGoOutInUtf8",
+                                        {{kRadioNameBox, SX_TEXT("Radio K\u00f6ln")},
+                                         {kRadioDescriptionBox, Text("Talk")},
+                                         {kRadioGenreBox, Text("News")},
+                                         {kRadioWebsiteBox, Text("https://radio.example/")}},
+                                        {std::string(kDefaultUrl) + "/stream", "Radio K\xC3\xB6ln", "Talk", "News",
+                                         "https://radio.example/"}},
+                             TypedTexts{
+                                 "CredentialsAreEncodedSoThatTheyCannotMoveTheServer",
+                                 {{kUserNameBox, Text("me@home")}, {kPasswordBox, Text("p@127.0.0.1:9999/x")}},
+                                 {"icecast://me%40home:p%40127.0.0.1%3A9999%2Fx@localhost:8384/stream",
+                                  kDefaultStation[0], kDefaultStation[1], kDefaultStation[2], kDefaultStation[3]}},
+                             TypedTexts{"AUrlOfAtMost511BytesIsAccepted",
+                                        {{kMountPointBox, Text(kLongestMount)}},
+                                        {kDefaultUrl + kLongestMount, kDefaultStation[0], kDefaultStation[1],
+                                         kDefaultStation[2], kDefaultStation[3]}}),
+                         [](const testing::TestParamInfo<TypedTexts>& info) { return info.param.name; });
+
 TEST_F(StreamStartTest, ALongerUrlRefusesTheStartWithOneMessage) {
     // One byte too many, reached only through the encoding of the password.
-    settings.Type(kMountPointBox, "/" + std::string(511 - kUrlBeforeMount - 2, 'm'));
+    settings.Type(kMountPointBox, kLongestMount.substr(0, kLongestMount.size() - 1));
     settings.Type(kPasswordBox, "tovr/");
     settings.Click();
     EXPECT_EQ(MessagesOf(application), std::vector{ErrorBox("Server address and login too long!")});
