@@ -67,6 +67,11 @@ struct HostCheck {
     int32_t started, formatProcessing, processAudio;
     ExpectedMessage message;
 };
+
+void PrintTo(const HostCheck& check, std::ostream* out) {
+    PrintTo(check.message, out);
+}
+
 class HostCheckTest : public StreamStartTest, public testing::WithParamInterface<HostCheck> {};
 
 TEST_P(HostCheckTest, RefusesTheStartWithItsOwnMessageOnly) {
@@ -139,11 +144,14 @@ constexpr char kDefaultUrl[] = "icecast://admin:tovrz@localhost:8384";
 const std::string kLongestMount = "/" + std::string(511 - std::strlen(kDefaultUrl) - 1, 'm');
 
 // Texts typed into the window, and the URL and the station texts (name,
-// description, genre, website) that they give the worker.
+// description, genre, website) that they give the worker: the defaults'
+// unless typed.
 struct TypedTexts {
     std::string name;
     std::vector<std::pair<Control, HostText>> typed;
-    std::array<std::string, 5> given;
+    std::string url;
+    std::array<std::string, 4> station{"My Radio Station", "My Radio Station Description", "Music",
+                                       "https://example.com/"};
 };
 
 void PrintTo(const TypedTexts& texts, std::ostream* out) {
@@ -158,43 +166,37 @@ TEST_P(TypedTextsTest, GiveTheWorkerItsUrlAndStationTexts) {
     }
     const std::optional<StreamParams> params = object->PrepareStreamParams();
     ASSERT_TRUE(params);
-    EXPECT_EQ((std::array{params->url, params->radioName, params->radioDescription, params->radioGenre,
-                          params->radioWebsite}),
-              GetParam().given);
+    EXPECT_EQ(params->url, GetParam().url);
+    EXPECT_EQ((std::array{params->radioName, params->radioDescription, params->radioGenre, params->radioWebsite}),
+              GetParam().station);
     EXPECT_TRUE(application.Messages().empty());
 }
 
-const std::string kDefaultStation[] = {"My Radio Station", "My Radio Station Description", "Music",
-                                       "https://example.com/"};
-
-INSTANTIATE_TEST_SUITE_P(StreamStart, TypedTextsTest,
-                         testing::Values(
-                             // Blanks and letters pass; the mount point follows the port directly.
-                             TypedTexts{"TextsGoIntoTheUrlAsTypedAndEmptyStationTextsGoOutAsNone",
-                                        {{kServerHostBox, Text("  ")},
-                                         {kServerPortBox, Text("port")},
-                                         {kMountPointBox, Text("live")},
-                                         {kRadioNameBox, {}},
-                                         {kRadioDescriptionBox, {}},
-                                         {kRadioGenreBox, {}},
-                                         {kRadioWebsiteBox, {}}},
-                                        {"icecast://admin:tovrz@  :portlive", "none", "none", "none", "none"}},
-                             TypedTexts{"StationTextsGoOutInUtf8",
-                                        {{kRadioNameBox, SX_TEXT("Radio K\u00f6ln")},
-                                         {kRadioDescriptionBox, Text("Talk")},
-                                         {kRadioGenreBox, Text("News")},
-                                         {kRadioWebsiteBox, Text("https://radio.example/")}},
-                                        {std::string(kDefaultUrl) + "/stream", "Radio K\xC3\xB6ln", "Talk", "News",
-                                         "https://radio.example/"}},
-                             TypedTexts{
-                                 "CredentialsAreEncodedSoThatTheyCannotMoveTheServer",
-                                 {{kUserNameBox, Text("me@home")}, {kPasswordBox, Text("p@127.0.0.1:9999/x")}},
-                                 {"icecast://me%40home:p%40127.0.0.1%3A9999%2Fx@localhost:8384/stream",
-                                  kDefaultStation[0], kDefaultStation[1], kDefaultStation[2], kDefaultStation[3]}},
-                             TypedTexts{"AUrlOfAtMost511BytesIsAccepted",
-                                        {{kMountPointBox, Text(kLongestMount)}},
-                                        {kDefaultUrl + kLongestMount, kDefaultStation[0], kDefaultStation[1],
-                                         kDefaultStation[2], kDefaultStation[3]}}),
+const TypedTexts kTypedTexts[] = {
+    // Blanks and letters pass; the mount point follows the port directly.
+    {"TextsGoIntoTheUrlAsTypedAndEmptyStationTextsGoOutAsNone",
+     {{kServerHostBox, Text("  ")},
+      {kServerPortBox, Text("port")},
+      {kMountPointBox, Text("live")},
+      {kRadioNameBox, {}},
+      {kRadioDescriptionBox, {}},
+      {kRadioGenreBox, {}},
+      {kRadioWebsiteBox, {}}},
+     "icecast://admin:tovrz@  :portlive",
+     {"none", "none", "none", "none"}},
+    {"StationTextsGoOutInUtf8",
+     {{kRadioNameBox, SX_TEXT("Radio K\u00f6ln")},
+      {kRadioDescriptionBox, Text("Talk")},
+      {kRadioGenreBox, Text("News")},
+      {kRadioWebsiteBox, Text("https://radio.example/")}},
+     std::string(kDefaultUrl) + "/stream",
+     {"Radio K\xC3\xB6ln", "Talk", "News", "https://radio.example/"}},
+    {"CredentialsAreEncodedSoThatTheyCannotMoveTheServer",
+     {{kUserNameBox, Text("me@home")}, {kPasswordBox, Text("p@127.0.0.1:9999/x")}},
+     "icecast://me%40home:p%40127.0.0.1%3A9999%2Fx@localhost:8384/stream"},
+    {"AUrlOfAtMost511BytesIsAccepted", {{kMountPointBox, Text(kLongestMount)}}, kDefaultUrl + kLongestMount},
+};
+INSTANTIATE_TEST_SUITE_P(StreamStart, TypedTextsTest, testing::ValuesIn(kTypedTexts),
                          [](const testing::TestParamInfo<TypedTexts>& info) { return info.param.name; });
 
 TEST_F(StreamStartTest, ALongerUrlRefusesTheStartWithOneMessage) {
